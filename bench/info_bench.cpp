@@ -1,0 +1,142 @@
+// Image Info's fill for a photograph with about 200 tags over Exif, GPS, IPTC and XMP: the whole
+// Populate of the shown window (rows, groups, column sizing), and the Qt-free rows alone.
+
+#include "info/F_Info_FreeImage.h"
+#include "info/ImageInfoRows.h"
+#include "preview/TFreeWinBitmap.h"
+#include "tests/support/MetadataPictures.h"
+
+#include <QAction>
+#include <QApplication>
+#include <array>
+#include <benchmark/benchmark.h>
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+namespace glance {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::array kIptcNames = {
+    "ObjectName",
+    "EditStatus",
+    "Urgency",
+    "Category",
+    "SupplementalCategories",
+    "Keywords",
+    "ReleaseDate",
+    "ReleaseTime",
+    "SpecialInstructions",
+    "DateCreated",
+    "TimeCreated",
+    "By-line",
+    "By-lineTitle",
+    "City",
+    "SubLocation",
+    "Province-State",
+    "Country-PrimaryLocationName",
+    "Headline",
+    "Credit",
+    "Source",
+    "CopyrightNotice",
+    "Contact",
+    "Caption-Abstract",
+    "Writer-Editor",
+    "OriginatingProgram",
+    "ProgramVersion",
+    "ObjectCycle",
+    "ImageType",
+    "ImageOrientation",
+    "LanguageIdentifier",
+};
+
+// The photograph in a private folder of the temporary folder, removed with the folder at the end.
+class TBenchPhoto {
+public:
+    TBenchPhoto() {
+        const char* parent = std::getenv("TMPDIR");
+        std::string pattern =
+            std::string(parent != nullptr && *parent != '\0' ? parent : "/tmp") + "/glance-bench-XXXXXX";
+        if (::mkdtemp(pattern.data()) == nullptr)
+            throw std::runtime_error("cannot create a folder under " + pattern);
+        FFolder = pattern;
+        const TDib dib = test::Allocate(FIT_BITMAP, 640, 480, 24);
+        test::TExifDirectories exif{{test::ExifAscii(0x010F, "Glance Camera"), test::ExifShort(0x0112, 1)},
+                                    {test::ExifRational(0x829A, 1, 100)},
+                                    {test::ExifAscii(0x0001, "N")}};
+        for (std::uint16_t index = 0; index < 70; ++index)
+            exif.Main.push_back(test::ExifShort(static_cast<std::uint16_t>(0xC000 + index), index));
+        for (std::uint16_t index = 0; index < 70; ++index)
+            exif.Exif.push_back(test::ExifRational(static_cast<std::uint16_t>(0xD000 + index), index, 7));
+        for (std::uint16_t index = 0; index < 20; ++index)
+            exif.Gps.push_back(test::ExifLong(static_cast<std::uint16_t>(0x0100 + index), index));
+        test::SetExifBlock(dib.get(), exif);
+        for (const char* name : kIptcNames)
+            test::SetText(dib.get(), FIMD_IPTC, name, std::string("value of ") + name);
+        test::SetText(dib.get(), FIMD_XMP, "XMLPacket", test::kPhotoXmp);
+        test::Save(dib, FIF_JPEG, Path());
+    }
+    ~TBenchPhoto() {
+        std::error_code ignored;
+        fs::remove_all(FFolder, ignored);
+    }
+    TBenchPhoto(const TBenchPhoto&) = delete;
+    TBenchPhoto& operator=(const TBenchPhoto&) = delete;
+
+    fs::path Path() const { return FFolder / "photo.jpg"; }
+
+private:
+    fs::path FFolder;
+};
+
+void CountRows(benchmark::State& state, const std::u16string& path, const TFreeWinBitmap& picture) {
+    state.counters["rows"] =
+        static_cast<double>(BuildImageInfoRows(path, picture.Dib(), nullptr).Rows.size());
+}
+
+void BM_PopulateImageInfo(benchmark::State& state) {
+    const TBenchPhoto photo;
+    const std::u16string path = photo.Path().u16string();
+    TFreeWinBitmap picture;
+    if (!picture.LoadU(path))
+        throw std::runtime_error("the benchmark's photograph does not load");
+    QAction action;
+    action.setCheckable(true);
+    TfrmInfoFreeImage window(nullptr, &action);
+    window.show();
+    for (auto _ : state)
+        window.Populate(path, picture);
+    CountRows(state, path, picture);
+}
+
+void BM_ImageInfoRows(benchmark::State& state) {
+    const TBenchPhoto photo;
+    const std::u16string path = photo.Path().u16string();
+    TFreeWinBitmap picture;
+    if (!picture.LoadU(path))
+        throw std::runtime_error("the benchmark's photograph does not load");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(BuildImageInfoRows(path, picture.Dib(), nullptr));
+    CountRows(state, path, picture);
+}
+
+BENCHMARK(BM_PopulateImageInfo)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImageInfoRows)->Unit(benchmark::kMillisecond);
+
+} // namespace
+} // namespace glance
+
+int main(int argc, char** argv) {
+    // The window needs the widget application, not a screen.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
