@@ -22,4 +22,7 @@ EError::EError(const char* className, std::u16string message, const void* addres
 [[gnu::noinline]] EHostNotFoundError::EHostNotFoundError(std::u16string message)
     : EError("EHostNotFoundError", std::move(message), GLANCE_CALLER) {}
 
+[[gnu::noinline]] EDecodeError::EDecodeError(TKind kind, std::u16string message)
+    : EError("EDecodeError", std::move(message), GLANCE_CALLER), FKind(kind) {}
+
 } // namespace glance

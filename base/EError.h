@@ -58,4 +58,22 @@ public:
     explicit EHostNotFoundError(std::u16string message);
 };
 
+// The picture decoder's process gave no usable answer; the message says what happened to it.
+class EDecodeError : public EError {
+public:
+    enum class TKind {
+        NotStarted,   // the decoder program could not be started
+        Crashed,      // ended by a signal it did not get from us
+        TimedOut,     // stopped at the time limit
+        OutOfMemory,  // reached its memory limit
+        EndedEarly,   // exited without an answer
+        BrokenAnswer, // its answer was damaged or impossible
+    };
+    EDecodeError(TKind kind, std::u16string message);
+    TKind Kind() const noexcept { return FKind; }
+
+private:
+    TKind FKind;
+};
+
 } // namespace glance

@@ -24,8 +24,9 @@ void QuietLibTiff() {
 
 } // namespace
 
-void TDibDeleter::operator()(FIBITMAP* dib) const {
+void TDibDeleter::operator()(FIBITMAP* dib) {
     FreeImage_Unload(dib);
+    Pixels.reset();
 }
 
 TDib DecodeWithFreeImage(const std::u16string& path, int flag) {

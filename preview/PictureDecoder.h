@@ -12,7 +12,11 @@ struct FIBITMAP;
 namespace glance {
 
 struct TDibDeleter {
-    void operator()(FIBITMAP* dib) const;
+    // What holds the pixels of a bitmap that wraps memory it does not own
+    // (FreeImage_AllocateHeaderForBits); released right after the bitmap. Empty for a bitmap that owns
+    // its pixels, as every bitmap of FreeImage's own making does.
+    std::shared_ptr<void> Pixels;
+    void operator()(FIBITMAP* dib);
 };
 // A FreeImage bitmap with its one owner.
 using TDib = std::unique_ptr<FIBITMAP, TDibDeleter>;

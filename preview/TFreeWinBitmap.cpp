@@ -1,5 +1,7 @@
 #include "preview/TFreeWinBitmap.h"
 
+#include "decoder/TChildProcessDecoder.h"
+
 #include <FreeImage.h>
 #include <utility>
 
@@ -41,7 +43,7 @@ TDib Standardized(FIBITMAP* dib) {
 
 } // namespace
 
-TFreeWinBitmap::TFreeWinBitmap() : TFreeWinBitmap(DecodeWithFreeImage) {}
+TFreeWinBitmap::TFreeWinBitmap() : TFreeWinBitmap(TChildProcessDecoder()) {}
 
 TFreeWinBitmap::TFreeWinBitmap(TPictureDecoder decoder) : FDecoder(std::move(decoder)) {}
 

@@ -11,7 +11,9 @@ namespace glance {
 
 class TFreeWinBitmap {
 public:
-    // An empty picture: standard bitmap type, no pixels. Loads go through FreeImage's own rule.
+    // An empty picture: standard bitmap type, no pixels. Loads run FreeImage's own rule in the decoder
+    // process (TChildProcessDecoder), so that a file that crashes or exhausts FreeImage costs an
+    // EDecodeError rather than the program.
     TFreeWinBitmap();
     // An empty picture whose loads go through decoder instead.
     explicit TFreeWinBitmap(TPictureDecoder decoder);
@@ -19,10 +21,11 @@ public:
     TFreeWinBitmap(const TFreeWinBitmap&) = delete;
     TFreeWinBitmap& operator=(const TFreeWinBitmap&) = delete;
 
-    // Loads path through the decoder, by default FreeImage's rule: the format from the file's signature,
-    // else from the name's extension; no decoding when neither gives one FreeImage can read. True
-    // exactly when a bitmap was decoded. The bitmap held before is released first, so after a failure,
-    // or when the decoder raises (its error passes through unchanged), the picture holds no bitmap.
+    // Loads path through the decoder, by default FreeImage's rule (in the decoder process): the format
+    // from the file's signature, else from the name's extension; no decoding when neither gives one
+    // FreeImage can read. True exactly when a bitmap was decoded. The bitmap held before is released
+    // first, so after a failure, or when the decoder raises (its error passes through unchanged), the
+    // picture holds no bitmap.
     bool LoadU(const std::u16string& path, int flag = 0);
 
     bool IsValid() const { return FDib != nullptr; }
