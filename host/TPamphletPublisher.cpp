@@ -12,20 +12,28 @@ constexpr std::uint8_t kRevision = 2;
 
 } // namespace
 
-TPamphletPublisher::TPamphletPublisher(TSentinelWriter& writer, std::uint32_t window)
-    : FWriter(writer), FWindow(window) {}
+TPamphletPublisher::TPamphletPublisher(TSentinelWriter& writer, std::uint32_t window,
+                                       std::uint16_t firstSequence)
+    : FWriter(writer), FWindow(window), FNextSequence(firstSequence) {}
 
-std::uint16_t TPamphletPublisher::Show(std::string path) {
-    FPath = std::move(path);
-    TPamphletEncoder encoder;
-    return Publish(encoder);
+std::uint16_t TPamphletPublisher::After(std::uint16_t sequence) {
+    return sequence >= kLastSequence ? 1 : static_cast<std::uint16_t>(sequence + 1);
+}
+
+std::uint16_t TPamphletPublisher::Show(std::string path, std::optional<char> command) {
+    return Publish(std::move(path), command, {}, {});
 }
 
 std::uint16_t TPamphletPublisher::Command(char letter) {
-    TPamphletEncoder encoder;
-    encoder.Header.Command = kCommandMarker;
-    encoder.Header.CommandChar = static_cast<std::uint8_t>(letter);
-    return Publish(encoder);
+    return Publish(FPath, letter, {}, {});
+}
+
+std::uint16_t TPamphletPublisher::ShowFaulty(std::string path, const TPamphletFaults& faults) {
+    return Publish(std::move(path), std::nullopt, faults, {});
+}
+
+std::uint16_t TPamphletPublisher::ShowTorn(std::string path, std::chrono::microseconds pause) {
+    return Publish(std::move(path), std::nullopt, {}, pause);
 }
 
 std::uint16_t TPamphletPublisher::Raw(std::string_view bytes) {
@@ -37,14 +45,25 @@ std::uint16_t TPamphletPublisher::Raw(std::string_view bytes) {
     return FLastSequence;
 }
 
-std::uint16_t TPamphletPublisher::Publish(TPamphletEncoder& encoder) {
+std::uint16_t TPamphletPublisher::Publish(std::string path, std::optional<char> command,
+                                          const TPamphletFaults& faults, std::chrono::microseconds pause) {
+    FPath = std::move(path);
+    TPamphletEncoder encoder;
     encoder.Header.Sequence = FNextSequence;
     encoder.Header.HWnd = FWindow;
     encoder.Header.Revision = kRevision;
+    if (command) {
+        encoder.Header.Command = kCommandMarker;
+        encoder.Header.CommandChar = static_cast<std::uint8_t>(*command);
+    }
     encoder.ThisPath = FPath;
-    FWriter.Write(encoder.Encode());
+    encoder.Faults = faults;
+    if (pause.count() > 0)
+        FWriter.WriteTorn(encoder.Encode(), pause);
+    else
+        FWriter.Write(encoder.Encode());
     FLastSequence = FNextSequence;
-    FNextSequence = FNextSequence == kLastSequence ? 1 : static_cast<std::uint16_t>(FNextSequence + 1);
+    FNextSequence = After(FNextSequence);
     return FLastSequence;
 }
 

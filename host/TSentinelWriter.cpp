@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <system_error>
+#include <thread>
 #include <unistd.h>
 
 namespace glance::host {
@@ -26,6 +27,11 @@ void WriteAt(int fd, std::string_view bytes, off_t offset, const std::filesystem
     }
 }
 
+void CutTo(int fd, std::size_t length, const std::filesystem::path& path) {
+    if (ftruncate(fd, static_cast<off_t>(length)) != 0)
+        throw std::system_error(errno, std::generic_category(), "cannot cut " + path.string());
+}
+
 } // namespace
 
 std::filesystem::path TSentinelWriter::BesideExecutable() {
@@ -45,9 +51,16 @@ TSentinelWriter::~TSentinelWriter() {
 void TSentinelWriter::Write(std::string_view bytes) {
     const std::size_t head = std::min(bytes.size(), kSequenceBytes);
     WriteAt(FFd, bytes.substr(head), static_cast<off_t>(head), FPath);
-    if (ftruncate(FFd, static_cast<off_t>(bytes.size())) != 0)
-        throw std::system_error(errno, std::generic_category(), "cannot cut " + FPath.string());
+    CutTo(FFd, bytes.size(), FPath);
     WriteAt(FFd, bytes.substr(0, head), 0, FPath);
+}
+
+void TSentinelWriter::WriteTorn(std::string_view bytes, std::chrono::microseconds pause) {
+    const std::size_t half = bytes.size() / 2;
+    WriteAt(FFd, bytes.substr(0, half), 0, FPath);
+    std::this_thread::sleep_for(pause);
+    WriteAt(FFd, bytes.substr(half), static_cast<off_t>(half), FPath);
+    CutTo(FFd, bytes.size(), FPath);
 }
 
 } // namespace glance::host

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <string_view>
 
@@ -23,6 +24,11 @@ public:
     // last, so a reader that sees the new number finds the rest of the pamphlet already in place.
     // Throws std::system_error.
     void Write(std::string_view bytes);
+    // Makes bytes the whole content of the file the careless way: the first half (the new sequence
+    // number included) is written, then after pause the second half, then the file is cut to its new
+    // length. A reader in the pause meets the new header before the rest of its pamphlet. Throws
+    // std::system_error.
+    void WriteTorn(std::string_view bytes, std::chrono::microseconds pause);
 
     const std::filesystem::path& Path() const { return FPath; }
 
