@@ -10,7 +10,6 @@
 #include <QFile>
 #include <QProcessEnvironment>
 #include <benchmark/benchmark.h>
-
 #include <stdexcept>
 
 namespace glance::bench {
@@ -27,7 +26,7 @@ int RunBenchmarks(int argc, char** argv) {
     qInstallMessageHandler(Silent);
     qputenv("TMPDIR", QFile::encodeName(Sandbox().path()));
     QApplication application(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("Glance"));
+    QApplication::setApplicationName(QStringLiteral("Glance"));
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
@@ -46,13 +45,15 @@ const QTemporaryDir& Sandbox() {
 TBenchHost::TBenchHost() {
     const QString bin = QDir(Sandbox().path()).filePath(QStringLiteral("host"));
     const QString program = QDir(bin).filePath(QStringLiteral("glance-host"));
-    if (!QFile::exists(program) && (!QDir().mkpath(bin) || !QFile::copy(QStringLiteral(GLANCE_HOST_EXE), program)))
+    if (!QFile::exists(program) &&
+        (!QDir().mkpath(bin) || !QFile::copy(QStringLiteral(GLANCE_HOST_EXE), program)))
         throw std::runtime_error("cannot copy glance-host into the sandbox");
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("TMPDIR"), Sandbox().path());
     FProcess.setProcessEnvironment(environment);
     FProcess.start(program, {QStringLiteral("--stdin")});
-    if (!FProcess.waitForStarted() || !FProcess.waitForReadyRead() || !FProcess.readLine().startsWith("ready "))
+    if (!FProcess.waitForStarted() || !FProcess.waitForReadyRead() ||
+        !FProcess.readLine().startsWith("ready "))
         throw std::runtime_error("glance-host did not get ready");
 }
 
@@ -90,13 +91,15 @@ QString MakeJpeg(const QString& name, int width, int height) {
     for (int y = 0; y < height; ++y) {
         BYTE* row = FreeImage_GetScanLine(dib, y);
         for (int x = 0; x < width; ++x) {
-            const unsigned noise = (static_cast<unsigned>(x) * 2654435761u) ^ (static_cast<unsigned>(y) * 40503u);
+            const unsigned noise =
+                (static_cast<unsigned>(x) * 2654435761u) ^ (static_cast<unsigned>(y) * 40503u);
             row[3 * x + FI_RGBA_RED] = static_cast<BYTE>(x * 255 / width);
             row[3 * x + FI_RGBA_GREEN] = static_cast<BYTE>(y * 255 / height);
             row[3 * x + FI_RGBA_BLUE] = static_cast<BYTE>(noise >> 24);
         }
     }
-    const bool saved = FreeImage_Save(FIF_JPEG, dib, QFile::encodeName(path).constData(), JPEG_QUALITYGOOD) != 0;
+    const bool saved =
+        FreeImage_Save(FIF_JPEG, dib, QFile::encodeName(path).constData(), JPEG_QUALITYGOOD) != 0;
     FreeImage_Unload(dib);
     if (!saved)
         throw std::runtime_error("cannot save " + path.toStdString());

@@ -162,24 +162,23 @@ void TfrmMain::pbxPicturePaint(QPainter& painter) {
     DrawPicture(painter, *FFreeBitmap, destination);
 }
 
+// The access comes before anything it guards is read: taking it may first apply a pamphlet that a
+// watcher has queued, which replaces the picture.
 void TfrmMain::actViewSentinelExecute() {
     frmInfoSentinel->setVisible(actViewSentinel->isChecked());
-    if (frmInfoSentinel->isVisible() && FSentinel) {
-        const TSentinelAccess::TMainScope access(*FAccess);
-        frmInfoSentinel->Populate(*FSentinel);
-    }
+    if (!frmInfoSentinel->isVisible() || !FSentinel)
+        return;
+    const TSentinelAccess::TMainScope access(*FAccess);
+    frmInfoSentinel->Populate(*FSentinel);
 }
 
 void TfrmMain::actViewImageInfoExecute() {
     frmInfoFreeImage->setVisible(actViewImageInfo->isChecked());
-    if (frmInfoFreeImage->isVisible() && FFreeBitmap) {
-        std::u16string path;
-        {
-            const TSentinelAccess::TMainScope access(*FAccess);
-            path = FSentinel->ThisPath();
-        }
-        frmInfoFreeImage->Populate(path, *FFreeBitmap);
-    }
+    if (!frmInfoFreeImage->isVisible())
+        return;
+    const TSentinelAccess::TMainScope access(*FAccess);
+    if (FFreeBitmap)
+        frmInfoFreeImage->Populate(FSentinel->ThisPath(), *FFreeBitmap);
 }
 
 void TfrmMain::actActivateQuillonExecute() {
@@ -207,11 +206,13 @@ void TfrmMain::actActivateQuillonUpdate() {
 }
 
 // Full screen is exactly the window without a border. Qt recreates the native window when its flags
-// change, which hides it; a visible window is shown again.
+// change, which hides it and forgets the bounds of the normal window; a visible window is shown again,
+// and a window that returns to the normal state gets its bounds back.
 void TfrmMain::actViewFullScreenExecute() {
     const bool wasVisible = isVisible();
     if (!(windowFlags() & Qt::FramelessWindowHint)) {
         FTag = StateOrdinal(windowState());
+        FNormalGeometry = normalGeometry();
         setWindowFlags(windowFlags() | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
         setWindowState(Qt::WindowMaximized);
         clbrMain->hide();
@@ -219,6 +220,8 @@ void TfrmMain::actViewFullScreenExecute() {
         setWindowFlags(windowFlags() & ~(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint));
         clbrMain->show();
         setWindowState(StateOfOrdinal(FTag));
+        if (windowState() == Qt::WindowNoState && FNormalGeometry.isValid())
+            setGeometry(FNormalGeometry);
     }
     if (wasVisible)
         show();

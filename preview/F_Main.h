@@ -8,6 +8,7 @@
 #include <QIcon>
 #include <QList>
 #include <QMainWindow>
+#include <QRect>
 #include <memory>
 
 class QPainter;
@@ -108,6 +109,8 @@ private:
     // The window state to return to, as the ordinal of the state (normal 0, minimised 1, maximised 2);
     // shared by full screen and the host's minimise command.
     int FTag = 0;
+    // The bounds of the normal window when full screen began.
+    QRect FNormalGeometry;
 
     // Runs the watchers' hand-overs on the main thread; a Qt child of this window.
     TMainThreadWaker* const FWaker;

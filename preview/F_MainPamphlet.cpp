@@ -55,8 +55,7 @@ void TfrmMain::actRefreshExecute() {
 void TfrmMain::ShowPamphlet() {
     const TSentinelAccess::TMainScope access(*FAccess);
     const std::u16string thisPath = FSentinel->ThisPath();
-    setWindowTitle(FileNameText(thisPath) + QStringLiteral(" - ") +
-                   QGuiApplication::applicationDisplayName());
+    setWindowTitle(FileNameText(thisPath) + QStringLiteral(" - ") + QCoreApplication::applicationName());
     if (!CarryOutCommand())
         return;
     if (frmInfoSentinel->isVisible())

@@ -30,13 +30,11 @@ public:
     TAction(const TActionSpec& spec, QWidget* owner);
 
     const QString& Name() const { return FSpec.Name; }
-    const QString& Caption() const { return FSpec.Caption; }
     bool AutoCheck() const { return FSpec.AutoCheck; }
     int ImageIndex() const { return FSpec.ImageIndex; }
     const QKeySequence& Shortcut() const { return FSpec.Shortcut; }
     const QList<QKeySequence>& SecondaryShortcuts() const { return FSpec.SecondaryShortcuts; }
     const QString& Hint() const { return FSpec.Hint; }
-    const QString& ButtonCaption() const { return FSpec.ButtonCaption; }
     QString Category() const { return QStringLiteral("View"); }
     // The window whose default handler shows what leaves this action's handlers.
     QWidget* Owner() const { return FOwner; }

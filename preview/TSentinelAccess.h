@@ -41,7 +41,9 @@ public:
     void SetSentinel(TVaneSentinelFile* sentinel);
 
     // Holds the access on the main thread for its lifetime. Nested scopes, and scopes inside a hand-over
-    // (whose watcher holds the access for the main thread), take nothing more.
+    // (whose watcher holds the access for the main thread), take nothing more. Taking it may first run
+    // the hand-overs a watcher has queued, which change what the window shows: read what the scope
+    // guards only after it has begun.
     class TMainScope {
     public:
         explicit TMainScope(TSentinelAccess& access);

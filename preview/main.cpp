@@ -18,7 +18,9 @@ int main(int argc, char** argv) {
     qInstallMessageHandler(Silent);
     int qtArgc = argc > 0 ? 1 : 0;
     QApplication application(qtArgc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("Glance"));
+    // The application title. Set as the name, not the display name, which Qt would append to every
+    // window's caption on X11 ("Sentinel Info — Glance").
+    QApplication::setApplicationName(QStringLiteral("Glance"));
     QApplication::setWindowIcon(glance::TmodMain::ApplicationIcon());
 
     // The main window first; it owns the information windows, which start hidden.

@@ -51,7 +51,7 @@ namespace glance::test {
 // ---- TGlanceWindows -----------------------------------------------------------------------------------
 
 TGlanceWindows::TGlanceWindows(bool withModule) {
-    QApplication::setApplicationDisplayName(QStringLiteral("Glance"));
+    QApplication::setApplicationName(QStringLiteral("Glance"));
     FMain = std::make_unique<TfrmMain>();
     FInfoSentinel = new TfrmInfoSentinel(FMain.get(), FMain->actViewSentinel);
     FInfoFreeImage = new TfrmInfoFreeImage(FMain.get(), FMain->actViewImageInfo);

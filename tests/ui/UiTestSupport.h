@@ -42,6 +42,8 @@ public:
     TfrmMain& Main() const { return *FMain; }
     TfrmInfoSentinel& InfoSentinel() const { return *FInfoSentinel; }
     TfrmInfoFreeImage& InfoFreeImage() const { return *FInfoFreeImage; }
+    // The data module; only when asked for.
+    TmodMain& Module() const { return *FModule; }
     // Destroys the windows (and the module) now, as the program's end does.
     void Destroy();
 

@@ -99,6 +99,7 @@ private slots:
         QFETCH(QString, button);
         const TGlanceWindows windows(true);
         TfrmMain& main = windows.Main();
+        QCOMPARE(windows.Module().imlMain().size(), 3);
         TAction* action = main.ActionManager.Actions()[static_cast<std::size_t>(index)];
         QCOMPARE(action->Name(), name);
         QCOMPARE(action->text(), caption);
@@ -178,6 +179,8 @@ private slots:
         QVERIFY(!(main.windowFlags() & Qt::FramelessWindowHint));
         QVERIFY(!(main.windowFlags() & Qt::WindowStaysOnTopHint));
         QCOMPARE(main.windowState(), maximisedBefore ? Qt::WindowMaximized : Qt::WindowNoState);
+        if (!maximisedBefore)
+            QCOMPARE(main.size(), QSize(660, 382));
         QVERIFY(main.clbrMain->isVisible());
         QVERIFY(main.isVisible());
     }

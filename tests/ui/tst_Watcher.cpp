@@ -105,6 +105,8 @@ private slots:
         QVERIFY(Main().pnlError->isVisible());
         QVERIFY(Main().pnlError->text().isEmpty());
         QVERIFY(Main().SentinelAccess()->WaitForWatchers(0ms));
+        // The start timer stopped for good at its first tick.
+        QVERIFY(!FWindows->Module().tmrStart().isActive());
         QTest::qWait(2 * TmodMain::kStartInterval);
         QCOMPARE(closer.Boxes().size(), 1);
     }

@@ -13,6 +13,8 @@
 #include "sentinel/TPamphletEncoder.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QTest>
 #include <atomic>
 #include <thread>
@@ -175,6 +177,23 @@ private slots:
         QVERIFY(!FDisplay.Calls.isEmpty());
         FHost->Show(FSecond);
         QTRY_COMPARE_WITH_TIMEOUT(Main().windowTitle(), Caption(FSecond), kWait);
+    }
+
+    // A read that meets a watcher waiting in a hand-over applies the watcher's pamphlet first; the handler
+    // then sees the window as that pamphlet left it (here: no picture any more).
+    void readsAfterAQueuedPamphletSeeItsOutcome() {
+        StartWith(FFirst);
+        QFile notes(QDir(TempFolder()).filePath("notes-1.txt"));
+        QVERIFY(notes.open(QIODevice::WriteOnly) && notes.write("no picture") > 0);
+        notes.close();
+        FHost->Show(notes.fileName());
+        // Without events the update call stays queued and the watcher waits for it.
+        std::this_thread::sleep_for(400ms);
+        Execute(Main().actViewImageInfo);
+        QVERIFY(FWindows->InfoFreeImage().isVisible());
+        QCOMPARE(Main().windowTitle(), Caption(notes.fileName()));
+        QVERIFY(!Main().FreeBitmap());
+        QVERIFY(FWindows->InfoFreeImage().lvwFields()->Rows().empty());
     }
 
     // The window's end while a watcher runs: it lets go of the sentinel object and of the window at once
