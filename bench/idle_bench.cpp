@@ -2,7 +2,6 @@
 // polling every 100 ms, for 60 s. Target: under 0.2 % of one core. Takes a minute; run it by hand.
 
 #include "PreviewBenchSupport.h"
-
 #include "preview/F_Main.h"
 #include "preview/TActionRule.h"
 
@@ -10,7 +9,6 @@
 #include <QFile>
 #include <QTimer>
 #include <benchmark/benchmark.h>
-
 #include <chrono>
 #include <ctime>
 
@@ -39,7 +37,8 @@ void BM_IdleCpu60s(benchmark::State& state) {
         const double cpuBefore = ProcessCpuSeconds();
         const auto wallBefore = std::chrono::steady_clock::now();
         Idle(std::chrono::seconds(60));
-        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
+        const double wall =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
         state.counters["cpu_percent_of_a_core"] = 100.0 * (ProcessCpuSeconds() - cpuBefore) / wall;
         state.SetIterationTime(wall);
     }

@@ -1,12 +1,12 @@
 // The watcher's latency: from a pamphlet written by glance-host to the picture painted, with
 // Autorefresh on, for a small picture and for a 24-megapixel JPEG; median and 95th percentile over 60
-// pamphlets written at random moments, and the same less the decode time measured alone (the added
-// latency; target: within the poll interval of 100 ms plus 5 ms). Also the window's end while a watcher
-// runs (target: the program ends within about 200 ms).
+// pamphlets written at random moments (uniform over one poll interval), and the same less the decode time
+// measured alone (the added latency; target: within the poll interval of 100 ms plus 5 ms). Also the window's
+// end while a watcher runs (target: the program ends within about 200 ms).
 
 #include "PreviewBenchSupport.h"
-
 #include "preview/F_Main.h"
+#include "preview/PictureDecoder.h"
 #include "preview/TActionRule.h"
 #include "preview/TPaintBox.h"
 
@@ -15,9 +15,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTimer>
-#include <benchmark/benchmark.h>
-
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <chrono>
 #include <random>
 #include <stdexcept>
@@ -43,10 +42,11 @@ double Percentile(std::vector<double> values, double fraction) {
 void WaitUntilPainted(TfrmMain& main, const QString& path) {
     const QString caption = QFileInfo(path).fileName() + QStringLiteral(" - Glance");
     QEventLoop loop;
-    const QMetaObject::Connection painted = QObject::connect(main.pbxPicture, &TPaintBox::Painted, &loop, [&] {
-        if (main.windowTitle() == caption)
-            loop.quit();
-    });
+    const QMetaObject::Connection painted =
+        QObject::connect(main.pbxPicture, &TPaintBox::Painted, &loop, [&] {
+            if (main.windowTitle() == caption)
+                loop.quit();
+        });
     QTimer::singleShot(10000, &loop, [&] { loop.exit(1); });
     const int result = loop.exec();
     QObject::disconnect(painted);
@@ -72,19 +72,25 @@ double DecodeMilliseconds(const QString& path) {
     return Percentile(times, 0.5);
 }
 
-void MeasureLatency(benchmark::State& state, int width, int height) {
+// decodeInProcess: the picture object decodes in Glance's own process instead of its decoder process,
+// which separates the watcher's share of the latency from the decoder process's.
+void MeasureLatency(benchmark::State& state, int width, int height, bool decodeInProcess) {
     // Two names of the same picture, alternated, so that every pamphlet changes the caption.
-    const QString first = MakeJpeg(QStringLiteral("latency-%1x%2-a.jpg").arg(width).arg(height), width, height);
-    const QString second = MakeJpeg(QStringLiteral("latency-%1x%2-b.jpg").arg(width).arg(height), width, height);
+    const QString first =
+        MakeJpeg(QStringLiteral("latency-%1x%2-a.jpg").arg(width).arg(height), width, height);
+    const QString second =
+        MakeJpeg(QStringLiteral("latency-%1x%2-b.jpg").arg(width).arg(height), width, height);
     TBenchHost host;
     const TBenchWindows windows;
     TfrmMain& main = windows.Main();
+    if (decodeInProcess)
+        main.SetPictureDecoder(DecodeWithFreeImage);
     host.Send("show " + QFile::encodeName(second));
     TActionRule::Execute(*main.actAutorefresh);
     WaitUntilPainted(main, second);
 
     std::mt19937 random(2024);
-    std::uniform_int_distribution<int> pause(0, 150);
+    std::uniform_int_distribution<int> pause(0, 99);
     std::vector<double> latencies;
     for (auto _ : state) {
         for (int i = 0; i < kPamphlets; ++i) {
@@ -106,14 +112,27 @@ void MeasureLatency(benchmark::State& state, int width, int height) {
 }
 
 void BM_LatencySmallPicture(benchmark::State& state) {
-    MeasureLatency(state, 64, 48);
+    MeasureLatency(state, 64, 48, false);
 }
 BENCHMARK(BM_LatencySmallPicture)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 
 void BM_Latency24MP(benchmark::State& state) {
-    MeasureLatency(state, 6000, 4000);
+    MeasureLatency(state, 6000, 4000, false);
 }
 BENCHMARK(BM_Latency24MP)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+
+void BM_LatencySmallPictureDecodedInProcess(benchmark::State& state) {
+    MeasureLatency(state, 64, 48, true);
+}
+BENCHMARK(BM_LatencySmallPictureDecodedInProcess)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseManualTime();
+
+void BM_Latency24MPDecodedInProcess(benchmark::State& state) {
+    MeasureLatency(state, 6000, 4000, true);
+}
+BENCHMARK(BM_Latency24MPDecodedInProcess)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 
 // The window's end (its watcher let go and gone, picture and sentinel file freed) while the watcher polls.
 void BM_WindowEndWhileFollowing(benchmark::State& state) {
