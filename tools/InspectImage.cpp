@@ -62,10 +62,7 @@ int InspectImage(const std::vector<std::string>& args) {
     try {
         PrintRows(ShownRows(BuildImageInfoRows(path, picture.Dib(), nullptr)));
     } catch (...) {
-        const TExceptionInfo info = DescribeException(std::current_exception());
-        std::fflush(stdout);
-        std::fprintf(stderr, "glance-inspect: %s\n", Utf16ToUtf8(info.Message).c_str());
-        return 2;
+        return ReportFatalError();
     }
     return 0;
 }

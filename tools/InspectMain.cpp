@@ -1,3 +1,5 @@
+#include "base/ExceptionReport.h"
+#include "base/Text.h"
 #include "tools/Inspect.h"
 
 #include <cstdio>
@@ -6,10 +8,17 @@
 namespace {
 
 constexpr const char* kUsage = "usage: glance-inspect sentinel FILE...\n"
-                                "       glance-inspect host\n"
-                                "       glance-inspect image FILE\n";
+                               "       glance-inspect host\n"
+                               "       glance-inspect image FILE\n";
 
 } // namespace
+
+int glance::inspect::ReportFatalError() {
+    const TExceptionInfo info = DescribeException(std::current_exception());
+    std::fflush(stdout);
+    std::fprintf(stderr, "glance-inspect: %s\n", Utf16ToUtf8(info.Message).c_str());
+    return 2;
+}
 
 int main(int argc, char** argv) {
     if (argc < 2) {

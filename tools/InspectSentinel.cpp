@@ -119,10 +119,7 @@ int InspectSentinel(const std::vector<std::string>& args) {
             PrintRows(SentinelProblemRows(sentinel));
         }
     } catch (const std::exception&) {
-        const TExceptionInfo info = DescribeException(std::current_exception());
-        std::fflush(stdout);
-        std::fprintf(stderr, "glance-inspect: %s\n", Utf16ToUtf8(info.Message).c_str());
-        return 2;
+        return ReportFatalError();
     }
     return 0;
 }
