@@ -1,13 +1,13 @@
 // Image Info's fill for a photograph with about 200 tags over Exif, GPS, IPTC and XMP: the whole
 // Populate of the shown window (rows, groups, column sizing), and the Qt-free rows alone.
 
+#include "PreviewBenchSupport.h"
 #include "info/F_Info_FreeImage.h"
 #include "info/ImageInfoRows.h"
 #include "preview/TFreeWinBitmap.h"
 #include "tests/support/MetadataPictures.h"
 
 #include <QAction>
-#include <QApplication>
 #include <array>
 #include <benchmark/benchmark.h>
 #include <cstdlib>
@@ -130,13 +130,5 @@ BENCHMARK(BM_ImageInfoRows)->Unit(benchmark::kMillisecond);
 } // namespace glance
 
 int main(int argc, char** argv) {
-    // The window needs the widget application, not a screen.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return glance::bench::RunBenchmarks(argc, argv);
 }

@@ -2,12 +2,12 @@
 // a 640 x 268 paint box, for a standard bitmap (drawn straight from the loaded bitmap) and for the
 // 16-bit grey and floating-point pictures that are converted again on every paint.
 
+#include "PreviewBenchSupport.h"
 #include "preview/PictureFit.h"
 #include "preview/PicturePainter.h"
 #include "preview/TFreeWinBitmap.h"
 
 #include <FreeImage.h>
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <benchmark/benchmark.h>
@@ -73,13 +73,5 @@ BENCHMARK(BM_RepaintFloat)->Unit(benchmark::kMillisecond)->UseRealTime();
 } // namespace glance
 
 int main(int argc, char** argv) {
-    // QPainter on a QImage needs the GUI application, not a screen.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return glance::bench::RunBenchmarks(argc, argv);
 }
