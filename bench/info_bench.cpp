@@ -10,7 +10,6 @@
 #include <QAction>
 #include <array>
 #include <benchmark/benchmark.h>
-#include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -53,16 +52,10 @@ constexpr std::array kIptcNames = {
     "LanguageIdentifier",
 };
 
-// The photograph in a private folder of the temporary folder, removed with the folder at the end.
+// The photograph, in the benchmarks' sandbox, which is removed at the end.
 class TBenchPhoto {
 public:
     TBenchPhoto() {
-        const char* parent = std::getenv("TMPDIR");
-        std::string pattern =
-            std::string(parent != nullptr && *parent != '\0' ? parent : "/tmp") + "/glance-bench-XXXXXX";
-        if (::mkdtemp(pattern.data()) == nullptr)
-            throw std::runtime_error("cannot create a folder under " + pattern);
-        FFolder = pattern;
         const TDib dib = test::Allocate(FIT_BITMAP, 640, 480, 24);
         test::TExifDirectories exif{{test::ExifAscii(0x010F, "Glance Camera"), test::ExifShort(0x0112, 1)},
                                     {test::ExifRational(0x829A, 1, 100)},
@@ -79,17 +72,7 @@ public:
         test::SetText(dib.get(), FIMD_XMP, "XMLPacket", test::kPhotoXmp);
         test::Save(dib, FIF_JPEG, Path());
     }
-    ~TBenchPhoto() {
-        std::error_code ignored;
-        fs::remove_all(FFolder, ignored);
-    }
-    TBenchPhoto(const TBenchPhoto&) = delete;
-    TBenchPhoto& operator=(const TBenchPhoto&) = delete;
-
-    fs::path Path() const { return FFolder / "photo.jpg"; }
-
-private:
-    fs::path FFolder;
+    fs::path Path() const { return fs::path(bench::Sandbox().path().toStdString()) / "photo.jpg"; }
 };
 
 void CountRows(benchmark::State& state, const std::u16string& path, const TFreeWinBitmap& picture) {
